@@ -1,6 +1,6 @@
 #include "loopback_server.h"
-#include "support/test_support.h"
 #include "platform/text.h"
+#include "support/test_support.h"
 #include "web/http_client.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string FileText(const std::filesystem::path& path) { return ReadFileBytes(path).value_or(""); }
+std::string FileText(const std::filesystem::path& path) {
+    return ReadFileBytes(path).value_or("");
+}
 
 // A client that pumps nothing and gives up quickly, talking to the loopback server.
 struct TestClient : HTTPClient {
@@ -48,7 +50,8 @@ TEST(HttpClientUnit, ParseUrlTable) {
         {"/relative/path?q=1", 8080, "preset", "/relative/path?q=1", "GET /relative/path?q=1 HTTP/1.0", 8080},
         {"/relative", 0, "preset", "/relative", "GET /relative HTTP/1.0", 80},
         {"host.test:81/x", 0, "host.test", "host.test:81/x", "GET /x HTTP/1.0", 81},
-        {"http://example.test/" + std::string(400, 'p'), 0, "example.test", "", "GET /" + std::string(400, 'p') + " HTTP/1.0", 80},
+        {"http://example.test/" + std::string(400, 'p'), 0, "example.test", "",
+         "GET /" + std::string(400, 'p') + " HTTP/1.0", 80},
     };
     for (const Row& row : rows) {
         HTTPClient client;
@@ -81,18 +84,20 @@ TEST(HttpClientUnit, ExactRequestBytes) {
 
     // Every identification value, a port other than 80 and a user/password pair long enough to need
     // more than one encoder line: all of it must arrive whole, with no stray line breaks.
-    client.HeaderInfo = {"Agent", "Program", "k=v\r\nX-Injected: 1", "http://ref.test/", std::string(40, 'u'), "secret"};
+    client.HeaderInfo = {"Agent", "Program", "k=v\r\nX-Injected: 1", "http://ref.test/", std::string(40, 'u'),
+                         "secret"};
     client.URL = "http://example.test:8080/p";
     client.ParseURL();
     client.BuildHeader();
     const std::string credentials = UUProcessor().Encode(std::string(40, 'u') + ":secret");
-    EXPECT_EQ(client.RequestHeader.Text(),
-              "GET /p HTTP/1.0\r\nHost: example.test:8080\r\n"
-              "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-              "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-              "User-Agent: Agent\r\nFrom: Program\r\nCookie: k=vX-Injected: 1\r\nReferer: http://ref.test/\r\n"
-              "Authorization: Basic dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dTpzZWNyZXQ=\r\n"
-              "Content-type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_EQ(
+        client.RequestHeader.Text(),
+        "GET /p HTTP/1.0\r\nHost: example.test:8080\r\n"
+        "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+        "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+        "User-Agent: Agent\r\nFrom: Program\r\nCookie: k=vX-Injected: 1\r\nReferer: http://ref.test/\r\n"
+        "Authorization: Basic dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dTpzZWNyZXQ=\r\n"
+        "Content-type: application/x-www-form-urlencoded\r\n\r\n");
     EXPECT_NE(credentials.find("\r\n"), credentials.size() - 2) << "the pair must span two encoder lines";
 }
 
@@ -110,11 +115,17 @@ TEST(HttpClientUnit, HeaderListLookupAndReplace) {
 
 TEST(HttpClientUnit, Base64Rfc4648Vectors) {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},           {"f", "Zg==\r\n"},         {"fo", "Zm8=\r\n"},         {"foo", "Zm9v\r\n"},
-        {"foob", "Zm9vYg==\r\n"}, {"fooba", "Zm9vYmE=\r\n"}, {"foobar", "Zm9vYmFy\r\n"},
+        {"", ""},
+        {"f", "Zg==\r\n"},
+        {"fo", "Zm8=\r\n"},
+        {"foo", "Zm9v\r\n"},
+        {"foob", "Zm9vYg==\r\n"},
+        {"fooba", "Zm9vYmE=\r\n"},
+        {"foobar", "Zm9vYmFy\r\n"},
     };
     UUProcessor encoder;
-    for (const auto& [input, expected] : vectors) EXPECT_EQ(encoder.Encode(input), expected) << input;
+    for (const auto& [input, expected] : vectors)
+        EXPECT_EQ(encoder.Encode(input), expected) << input;
     // 46 bytes: one full line of 45 and a line for the last byte.
     EXPECT_EQ(encoder.Encode(std::string(46, '\xff')), std::string(60, '/') + "\r\n/w==\r\n");
 }
@@ -136,7 +147,8 @@ TEST(HttpClientUnit, UuencodeLines) {
 TEST(HttpClientUnit, UrlDecodingAndEncoding) {
     EXPECT_EQ(URLCoder::Decode("a+b%20c%2f%2F%41"), "a b c//A");
     EXPECT_EQ(URLCoder::Decode("100%25"), "100%");
-    for (const char* bad : {"%zz", "%2", "abc%"}) EXPECT_THROW(URLCoder::Decode(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"%zz", "%2", "abc%"})
+        EXPECT_THROW(URLCoder::Decode(bad), std::invalid_argument) << bad;
     EXPECT_EQ(URLEncode("p&ss w=rd/\xe9~-._"), "p%26ss%20w%3Drd%2F%E9~-._");
 }
 
@@ -156,7 +168,8 @@ TEST(HttpClientLoopback, RefusedConnectionGivesTheErrorText) {
 
 TEST(HttpClientLoopback, HeaderAndBinaryBodyInOneSegmentGoToFiles) {
     std::string body;
-    for (int i = 0; i < 3000; ++i) body += static_cast<char>(i * 7);
+    for (int i = 0; i < 3000; ++i)
+        body += static_cast<char>(i * 7);
     const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\nServer: x\r\n\r\n";
     LoopbackServer server([&](int fd, const std::string&) { SendAll(fd, header + body); });
     TempDir dir;
@@ -212,7 +225,8 @@ TEST(HttpClientLoopback, RedirectToBareNameKeepsPortAndCookieStaysHome) {
 }
 
 TEST(HttpClientLoopback, RedirectLoopIsBoundedAndHttpsRefused) {
-    LoopbackServer loop([](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 301 Moved\r\nLocation: /again\r\n\r\n"); });
+    LoopbackServer loop(
+        [](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 301 Moved\r\nLocation: /again\r\n\r\n"); });
     TestClient client;
     client.MaxRedirects = 4;
     EXPECT_THROW(client.Get("http://" + loop.authority() + "/"), ESockError);
@@ -230,7 +244,8 @@ TEST(HttpClientLoopback, RedirectLoopIsBoundedAndHttpsRefused) {
 }
 
 TEST(HttpClientLoopback, ErrorReplyBodyIsStored) {
-    LoopbackServer server([](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 404 Not Found\r\n\r\nno such page"); });
+    LoopbackServer server(
+        [](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 404 Not Found\r\n\r\nno such page"); });
     TempDir dir;
     TestClient client;
     client.InputFileMode = true;
@@ -244,7 +259,8 @@ TEST(HttpClientLoopback, ErrorReplyBodyIsStored) {
 }
 
 TEST(HttpClientLoopback, BrokenRepliesFailCleanly) {
-    LoopbackServer midHeader([](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 200 OK\r\nContent-Le"); });
+    LoopbackServer midHeader(
+        [](int fd, const std::string&) { SendAll(fd, "HTTP/1.0 200 OK\r\nContent-Le"); });
     TestClient client;
     EXPECT_THROW(client.Get("http://" + midHeader.authority() + "/"), ESockError);
     EXPECT_FALSE(client.Connected);
@@ -331,7 +347,8 @@ TEST(SocketClientUnit, ErrorTextsAndFields) {
 TEST(HttpClientLoopback, DownloadsFromPythonHttpServer) {
     TempDir dir;
     std::string body;
-    for (int i = 0; i < 200000; ++i) body += static_cast<char>((i * 31) ^ (i >> 8));
+    for (int i = 0; i < 200000; ++i)
+        body += static_cast<char>((i * 31) ^ (i >> 8));
     WriteFileBytes(dir / "data.bin", body);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
